@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QTime>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -100,6 +101,25 @@ int Dll_Texto::MaxLength(const QLineEdit* box) {
 void Dll_Texto::SetMaxLength(QLineEdit* box, int n) {
     box->setProperty("MaxLength", n);
     box->setMaxLength(n > 0 ? n : 32767);
+}
+
+int Dll_Texto::Digitos(const QLineEdit* box) {
+    return std::max(0, box->property("Digitos").toInt());
+}
+
+void Dll_Texto::SetDigitos(QLineEdit* box, int maximo) {
+    box->setProperty("Digitos", std::max(0, maximo));
+}
+
+void Dll_Texto::TeclaDigitos(const QLineEdit* box, int& KeyAscii, int maximo) {
+    if (KeyAscii < 32) return;
+    if (!esDigito(QChar(KeyAscii))) {
+        KeyAscii = 0;
+        return;
+    }
+    qsizetype largo = box->text().size() + 1;
+    if (box->hasSelectedText()) largo -= box->selectedText().size();
+    if (largo > maximo) KeyAscii = 0;
 }
 
 QString Dll_Texto::SimboloDec() {
@@ -261,9 +281,12 @@ void Dll_Texto::ClsDatosOk(QLineEdit* Textos, int& KeyAscii, std::optional<platf
     }
 
     if (MaxLength(Textos) == 0 && !esTag(Textos, "FMTPATENTE")) {
-        // A box without a limit holds a number: read as an amount is read.
+        // A box without a limit holds a number: read as an amount is read, unless it holds digits
+        // (a number that long is no amount).
         if (esTag(Textos, "FMTHORA")) {
             if (!(k >= '0' && k <= '9') && k != '-' && k != 8) KeyAscii = 0;
+        } else if (const int digitos = Digitos(Textos); digitos > 0) {
+            TeclaDigitos(Textos, KeyAscii, digitos);
         } else {
             TeclaImporte(Textos, KeyAscii, -1, exacto);
         }

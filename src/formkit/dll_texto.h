@@ -4,9 +4,10 @@
 // focus with Enter and the arrows, and filter typed characters by the mask in the box's Tag.
 //
 // A box is a QLineEdit carrying dynamic properties: "DataField" (its column), "Tag" (its mask:
-// "FECHA", "FMTHORA", "FMTPATENTE"), "Index" (its place in a control array) and "MaxLength" (the old
-// meaning: 0 = no limit, which is also the number mask). A control array is a vector of boxes whose
-// position is the index; a null entry is a gap.
+// "FECHA", "FMTHORA", "FMTPATENTE"), "Index" (its place in a control array), "MaxLength" (the old
+// meaning: 0 = no limit, which is also the number mask) and "Digitos" (a box without a limit that
+// holds a number written in digits, not an amount: how many it takes). A control array is a vector
+// of boxes whose position is the index; a null entry is a gap.
 #include "core/cajas_enlazadas.h"
 #include "platform/currency.h"
 
@@ -63,6 +64,10 @@ public:
     // decimals: a key passes while the text can still become it.
     static void TeclaImporte(const QLineEdit* box, int& KeyAscii, int decimales = -1,
                              std::optional<platform::Currency> exacto = std::nullopt);
+    // The key rule of a box of digits (a voucher's number): only digits, at most `maximo` of them in
+    // the text the key makes (where the caret stands, or in place of the selection). Refuses quietly
+    // (KeyAscii 0); the caller tells why.
+    static void TeclaDigitos(const QLineEdit* box, int& KeyAscii, int maximo);
     // The index of the box bound to the column, or NoEncontrado (after the message when MostrarError).
     int ClsID(const QString& NombreField, const TextArray& texto, bool MostrarError = true);
     // The box bound to the column, or null.
@@ -83,6 +88,10 @@ public:
     // The old MaxLength of a box (0 = no limit) and its setter, which keeps Qt's limit in step.
     static int MaxLength(const QLineEdit* box);
     static void SetMaxLength(QLineEdit* box, int n);
+    // How many digits a box of digits takes; 0 for any other box (one without a limit is then an
+    // amount).
+    static int Digitos(const QLineEdit* box);
+    static void SetDigitos(QLineEdit* box, int maximo);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -179,7 +179,7 @@ TEST(LecturaTexto, IniKeepsItsFormAndLeavesWhatItCannotRead) {
     EXPECT_EQ(bytesDe(mixto), mixtoBytes);
 
     const QString utf16 = dir.filePath("b.ini");
-    const QByteArray original("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0" "1\0\r\0\n\0", 24);
+    const QByteArray original = QByteArrayLiteral("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0" "1\0\r\0\n\0");
     escribeBytes(utf16, original);
     EXPECT_EQ(GetIni(utf16, "S", "K", "def"), "def");
     EXPECT_FALSE(PutIni(utf16, "S", "K", "0"));

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -20,6 +20,8 @@ bool enPantallaX(int ancho, int alto) {
     if (openbox.isEmpty()) return false;
     const QString xprop = herramienta(QStringLiteral("xprop"));
     if (xprop.isEmpty()) return false;
+    const QString stdbuf = herramienta(QStringLiteral("stdbuf"));
+    if (stdbuf.isEmpty()) return false;
 
     // A free display number, chosen by the server itself.
     QProcess servidor;
@@ -46,19 +48,26 @@ bool enPantallaX(int ancho, int alto) {
     terminaConLaPrueba(gestor);
     gestor.setProcessEnvironment(env);
     gestor.start(openbox, {QStringLiteral("--sm-disable")});
-    // The manager is up once it has announced itself on the root window. With every core busy
-    // (the whole suite at -j8) its start can take longer than a few seconds: it is given a minute,
-    // and a manager that quit is told at once.
-    bool listo = false;
+    // The manager is up once it has announced itself on the root window: xprop watches the root's
+    // properties and prints them as they are and at each change, line by line (stdbuf: a pipe
+    // would hold its output back). With every core busy (the whole suite at -j8) its start can
+    // take longer than a few seconds: it is given a minute, and a manager that quit is told at once.
+    QProcess espia;
+    terminaConLaPrueba(espia);
+    espia.setProcessEnvironment(env);
+    espia.start(stdbuf, {QStringLiteral("-oL"), xprop, QStringLiteral("-root"), QStringLiteral("-spy")});
+    const QByteArray anuncio("_NET_SUPPORTING_WM_CHECK(WINDOW): window id");
+    QByteArray visto;
     QDeadlineTimer limite(plazo(60000));
-    while (!listo && !limite.hasExpired() && gestor.state() != QProcess::NotRunning) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        p.waitForFinished(plazo(5000));
-        listo = p.readAllStandardOutput().contains("window id");
-        if (!listo) QThread::msleep(50);
+    // Each look at the manager is bounded so that one that quit is seen; xprop's word ends it.
+    while (!visto.contains(anuncio) && espia.state() != QProcess::NotRunning && !limite.hasExpired() &&
+           !gestor.waitForFinished(0)) {
+        espia.waitForReadyRead(int(std::min<qint64>(500, std::max<qint64>(1, limite.remainingTime()))));
+        visto += espia.readAllStandardOutput();
     }
+    const bool listo = visto.contains(anuncio);
+    espia.kill();
+    espia.waitForFinished();
     EXPECT_TRUE(listo) << "openbox did not start: " << gestor.readAllStandardError().toStdString();
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

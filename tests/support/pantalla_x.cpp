@@ -4,7 +4,6 @@
 #include "plazos.h"
 
 #include <QDeadlineTimer>
-#include <QTest>
 
 namespace testsupport {
 
@@ -44,11 +43,13 @@ QProcessEnvironment PantallaX::entorno(QProcessEnvironment env) const {
 }
 
 bool PantallaX::teclea(const QString& titulo, const QStringList& teclas) const {
-    if (!xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--name"), titulo, QStringLiteral("windowfocus"), QStringLiteral("--sync")}))
-        return false;
+    // Each key waits for the window to be shown and to hold the focus, as the clerk looks before
+    // typing: the keys before it may have moved the focus to another window.
+    const QStringList enfoca = {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--name"), titulo, QStringLiteral("windowfocus"), QStringLiteral("--sync")};
+    if (!xdotool(enfoca)) return false;
     for (const QString& t : teclas) {
-        QTest::qWait(150);
+        if (!xdotool(enfoca)) return false;
         const bool tecla = t == QLatin1String("Return") || t == QLatin1String("Tab");
         if (!xdotool(tecla ? QStringList{QStringLiteral("key"), t}
                            : QStringList{QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), t}))

@@ -52,6 +52,13 @@ QString RechazoCotizacion(const QString& cotizacion) {
     return {};
 }
 
+QString RechazoCantidad(const QString& cantidad) {
+    // The amount is made from the quantity read at four decimals: a fifth would be shown and not used.
+    if (platform::DecimalesTecleados(cantidad.trimmed()).value_or(0) > 4)
+        return QStringLiteral("La cantidad admite hasta 4 decimales");
+    return {};
+}
+
 QString TextoCotizacion(platform::Currency cotizacion) {
     return platform::Format(cotizacion, QString());
 }

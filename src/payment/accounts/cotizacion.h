@@ -47,6 +47,9 @@ QString ImporteCotizado(const QString& cantidad, const QString& cotizacion);
 // Why a quotation typed in the dialog cannot be stored as the entry keeps it (more than four
 // decimals, or past its fourteen figures); empty when it can.
 QString RechazoCotizacion(const QString& cotizacion);
+// Why a quantity typed in the dialog cannot make its amount as shown (more than four decimals);
+// empty when it can.
+QString RechazoCantidad(const QString& cantidad);
 // A rate as the workstation writes a number ("1015,75", "0").
 QString TextoCotizacion(platform::Currency cotizacion);
 

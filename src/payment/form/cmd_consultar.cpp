@@ -26,8 +26,9 @@ bool esSi(const QString& clave) {
 }
 
 // Cheques held in portfolio, ticked in the form's own lookup: each fills the current means line
-// and the editor moves one line down for the next.
-void chequesEnCartera(FormularioPago& f, CajaTexto& editor) {
+// and the editor moves one line down for the next. False when a cheque was refused: the editor
+// stays open on its cell with what it held, as a refused cell does, and the rest are not taken.
+bool chequesEnCartera(FormularioPago& f, CajaTexto& editor) {
     EstadoPago& e = f.estado();
     ExtFunciones& fn = gFunciones();
     if (!e.mConsultaCheques) e.mConsultaCheques = std::make_shared<Lib_ClsCons3>();
@@ -51,12 +52,19 @@ void chequesEnCartera(FormularioPago& f, CajaTexto& editor) {
                                                QStringLiteral("CodigoOpcional"), QStringLiteral("Codigo"), 8,
                                                QString(), true, false)
                                    .toString();
-        if (!CodigoCabe(editor, codigo)) return;
+        if (!CodigoCabe(editor, codigo)) return true;
+        if (const QString rechazo = f.AgregaCheque(c.banco, c.numero, fn.TextoAImporte(c.importe));
+            !rechazo.isEmpty()) {
+            e.mErrorValidacion = true;
+            platform::MsgBox(rechazo, mb::Critical, QStringLiteral("Aviso al operador..."));
+            f.MuestraEditor(editor);
+            return false;
+        }
         editor.setText(codigo);
-        f.AgregaCheque(c.banco, c.numero, fn.TextoAImporte(c.importe));
         f.MuestraEditor(f.txtEdit2());
         if (k + 1 < claves.size()) f.EditorTeclaAbajo(f.txtEdit2(), 40, 0);
     }
+    return true;
 }
 
 } // namespace
@@ -115,7 +123,7 @@ void FormularioPagoComun::CmdConsultar() {
         }
         if (platform::MsgBox(QStringLiteral("Desea Consultar los Cheques en Cartera?"),
                              mb::YesNo + mb::Question, QStringLiteral("Responda")) == mb::Yes) {
-            chequesEnCartera(*this, *caja);
+            if (!chequesEnCartera(*this, *caja)) return;
         } else {
             cons.Checks = false;
             cons.CampoDevuelto = QStringLiteral("CodigoOpcional");

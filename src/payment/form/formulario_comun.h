@@ -17,7 +17,7 @@ public:
     void CargaLvwPendientes() override;
     void CargaLvwCreditos() override;
     void AgregaGridMP(bool rapido, int fila) override;
-    void AgregaCheque(const QString& banco, const QString& cheque, platform::Currency importe) override;
+    QString AgregaCheque(const QString& banco, const QString& cheque, platform::Currency importe) override;
     bool CH_YaCargado(const QString& banco, const QString& cheque) override;
     bool CpteDuplicado(const QString& clave, int fila) override;
     bool PagoCpteMPDuplicado(const QString& cuenta, const QString& banco, const QString& serie,

@@ -26,7 +26,7 @@ struct Cheque {
 
 } // namespace
 
-void FormularioPagoComun::AgregaCheque(const QString& banco, const QString& cheque, Currency importe) {
+QString FormularioPagoComun::AgregaCheque(const QString& banco, const QString& cheque, Currency importe) {
     GrillaPago& g = MSFlexGrid2();
     ExtFunciones& fn = gFunciones();
     // An empty line always follows the one being filled.
@@ -57,11 +57,15 @@ void FormularioPagoComun::AgregaCheque(const QString& banco, const QString& cheq
         rs.MoveNext();
     }
     gDB().CierraRecordset(rs);
-    if (!primero) return;
+    if (!primero) return {};
     const Cheque& c = elegido ? *elegido : *primero;
+    const QString serie = guion >= 0 ? cheque.left(guion) : QString();
+    // The entry keeps the series and the origin in one column: a cheque it cannot store is not
+    // put on the line, whichever road picked it.
+    if (QString rechazo = ast::RechazoCuentaOrigen(serie, c.cuentaOrigen); !rechazo.isEmpty()) return rechazo;
     const int fila = g.Row();
     g.setTextMatrix(fila, 2, banco);
-    g.setTextMatrix(fila, 4, guion >= 0 ? cheque.left(guion) : QString());
+    g.setTextMatrix(fila, 4, serie);
     g.setTextMatrix(fila, 5, guion >= 0 ? cheque.mid(guion + 1) : cheque);
     g.setTextMatrix(fila, 7, listaspago::TextoImporte(c.importe));
     g.setTextMatrix(fila, 6, c.vencimiento);
@@ -77,6 +81,7 @@ void FormularioPagoComun::AgregaCheque(const QString& banco, const QString& cheq
                         .DatosTabla(QStringLiteral("MA_CUENTAS"), c.cuenta, QStringLiteral("CodigoOpcional"),
                                     QStringLiteral("Codigo"), 8, QString(), true, false)
                         .toString());
+    return {};
 }
 
 bool FormularioPagoComun::CH_YaCargado(int& linea, const QString& numeroCpte) {

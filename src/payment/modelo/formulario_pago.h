@@ -202,8 +202,10 @@ public:
     // Adds a means line for the credit of item `fila` of LvwCreditos (Rapido has no row here, so
     // the credit is looked up as a user's tick does).
     virtual void AgregaGridMP(bool rapido, int fila) = 0;
-    // Fills the means grid's current row from the portfolio (frm_mvpagos_cheques.cpp).
-    virtual void AgregaCheque(const QString& banco, const QString& cheque, platform::Currency importe) = 0;
+    // Fills the means grid's current row from the portfolio (frm_mvpagos_cheques.cpp). A cheque
+    // whose series and origin the entry cannot store leaves the line as it was: the refusal is
+    // returned (empty when the cheque was taken or the portfolio does not hold it).
+    virtual QString AgregaCheque(const QString& banco, const QString& cheque, platform::Currency importe) = 0;
     // Another means line than the current one with this bank and cheque ("series-number").
     virtual bool CH_YaCargado(const QString& banco, const QString& cheque) = 0;
     // Another documents line than `fila` with this key (type in 4, branch, number, letter).

@@ -33,6 +33,7 @@
 #include <QColor>
 #include <QDate>
 #include <QHash>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -907,8 +908,10 @@ void chequeCheck(Validacion& v) {
     if (rs.State() != db::adStateClosed) rs.Close();
     if (!hay) return v.rechaza(QStringLiteral("El Cheque Informado es Inexistente!!"));
     // An empty or unreadable amount takes the portfolio's first row.
-    v.f.AgregaCheque(banco, cheque, gFunciones().LeeNumero(celda(v, 7)).value_or(Currency{}));
-    origenNoCabe(v, celda(v, 4));
+    if (const QString rechazo =
+            v.f.AgregaCheque(banco, cheque, gFunciones().LeeNumero(celda(v, 7)).value_or(Currency{}));
+        !rechazo.isEmpty())
+        v.rechaza(rechazo);
 }
 
 void reglaComprobanteMedio(Validacion& v) {
@@ -920,14 +923,16 @@ void reglaComprobanteMedio(Validacion& v) {
                 v.rechaza(QStringLiteral("Numero Comprobante: Se requiere un valor"));
             return;
         }
-        // The entry keeps series, dash and number in one column of 30 characters: a number too long
-        // for it is told by its limit, before it is judged as a number it may not fit.
-        const int largo = 29 - int(celda(v, 4).trimmed().size());
-        if (v.valor.size() > largo)
-            return v.rechaza(QStringLiteral("Numero Comprobante: admite hasta ") + QString::number(largo) +
-                             QStringLiteral(" caracteres con la serie de la línea."));
-        if (!validacion::EsNumero(v.valor))
-            return v.rechaza(QStringLiteral("Numero Comprobante: Se requiere un valor numerico"));
+        // A number too long for its column is told by its limit, before it is judged as digits. A
+        // CBU's 22 digits are a number, never an amount of 22 figures.
+        const int largo = validacion::LargoNumeroComprobante(celda(v, 4));
+        if (v.valor.size() > largo) return v.rechaza(validacion::MensajeNumeroLargo(largo));
+        if (!std::all_of(v.valor.cbegin(), v.valor.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            // An own cheque's rule names the characters a figure brought.
+            const CuentaMedio m = cuentaMedio(cuenta);
+            const bool propio = m.hay && igual(m.medio, QStringLiteral("CH")) && igual(m.vista, QStringLiteral("BC"));
+            if (!propio || !validacion::EsNumero(v.valor)) return v.rechaza(validacion::MensajeNumeroNoNumerico());
+        }
         if (esCuentaCheque(cuenta)) {
             int fila = v.f.MSFlexGrid2().Row();
             if (v.f.CH_YaCargado(fila, v.valor))
@@ -1048,6 +1053,19 @@ bool EmpiezaConImporte(const QString& texto) {
         }
     }
     return noCero;
+}
+
+int LargoNumeroComprobante(const QString& serie) {
+    return 29 - int(serie.trimmed().size());
+}
+
+QString MensajeNumeroNoNumerico() {
+    return QStringLiteral("Numero Comprobante: Se requiere un valor numerico");
+}
+
+QString MensajeNumeroLargo(int largo) {
+    return QStringLiteral("Numero Comprobante: admite hasta ") + QString::number(largo) +
+           QStringLiteral(" caracteres con la serie de la línea.");
 }
 
 bool EsNumero(const QString& texto) {

@@ -25,6 +25,11 @@ bool EmpiezaConImporte(const QString& texto);
 platform::Currency ImporteInicial(const QString& texto);
 // The whole text is a number (regional separators); an empty text is none.
 bool EsNumero(const QString& texto);
+// A means line's number is stored after its series and a dash in a column of 30 characters: how
+// many digits it takes beside `serie`, and the refusals of a number that is no digits or too long.
+int LargoNumeroComprobante(const QString& serie);
+QString MensajeNumeroNoNumerico();
+QString MensajeNumeroLargo(int largo);
 // What the means line being edited must hold for the order to owe nothing, by the last totals: the
 // one amount its cell takes, typed or pasted, with more decimals than configured.
 platform::Currency RestoAPagar(FormularioPago& f);

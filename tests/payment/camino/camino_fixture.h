@@ -39,6 +39,7 @@
 #include "widgets/flexgrid.h"
 #include "widgets/listview.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -50,10 +51,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 namespace caminotest {
 
@@ -530,25 +533,107 @@ protected:
     FrmMvPagos* frm = nullptr;
 };
 
+// What reached the program of the keys and clicks the X server sent it. Keys are counted as the
+// X connection receives them, before any window takes them: a key let go while a modal dialog
+// opened by its press blocks the window the key went to is dropped by Qt without a trace, yet it
+// reached the program. Clicks are counted as their button's release or the wheel's turn (Qt reads
+// the mouse through the input extension).
+class VigiaEntradaX : public QObject, public QAbstractNativeEventFilter {
+public:
+    VigiaEntradaX() {
+        qApp->installNativeEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+    ~VigiaEntradaX() override {
+        qApp->removeNativeEventFilter(this);
+        qApp->removeEventFilter(this);
+    }
+    bool nativeEventFilter(const QByteArray& tipo, void* mensaje, qintptr*) override {
+        if (tipo != "xcb_generic_event_t") return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(mensaje);
+        const int clase = e->response_type & ~0x80;
+        if (clase != XCB_KEY_PRESS && clase != XCB_KEY_RELEASE) return false;
+        const int tecla = static_cast<const xcb_key_press_event_t*>(mensaje)->detail;
+        if (clase == XCB_KEY_PRESS)
+            abajo.insert(tecla);
+        else if (abajo.remove(tecla))
+            ++teclas;
+        return false;
+    }
+    bool eventFilter(QObject* objeto, QEvent* event) override {
+        // Counted at the window, once: a widget that ignores it sends it on to its parents. The
+        // wheel's buttons (4 to 7) come as a turn of the wheel.
+        const bool clic = event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Wheel;
+        if (clic && qobject_cast<QWindow*>(objeto)) ++clics;
+        return false;
+    }
+    // Keys pressed and let go, none still down; clicks.
+    int teclas = 0, clics = 0;
+    QSet<int> abajo;
+};
+
+// The keys and clicks an xdotool command makes: each "key" argument with its modifiers ("ctrl+a"
+// is two), each character "type" writes, each "click".
+struct EntradaX {
+    int teclas = 0, clics = 0;
+};
+inline EntradaX entradaDe(const QStringList& orden) {
+    EntradaX e;
+    enum { Otro, Tecla, Texto } modo = Otro;
+    // Options followed by their value.
+    static const QStringList conValor = {QStringLiteral("--delay"), QStringLiteral("--window"),
+                                         QStringLiteral("--repeat")};
+    for (qsizetype i = 0; i < orden.size(); ++i) {
+        const QString& a = orden[i];
+        if (a == QLatin1String("key")) {
+            modo = Tecla;
+        } else if (a == QLatin1String("type")) {
+            modo = Texto;
+        } else if (a == QLatin1String("click")) {
+            ++e.clics;
+            modo = Otro;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            if (conValor.contains(a)) ++i;
+        } else if (modo == Tecla) {
+            e.teclas += int(a.count(u'+')) + 1;
+        } else if (modo == Texto) {
+            e.teclas += int(a.size());
+        } else {
+            modo = Otro;
+        }
+    }
+    return e;
+}
+
 // A road on a real X screen: keys and clicks go through the X server, as the clerk's do.
 class CaminoX : public CaminoPago {
 protected:
+    // What the program had queued until now (posted events, timers due at once) has run.
     static void espera() {
-        for (int i = 0; i < 4; ++i)
-            QApplication::processEvents();
-        QTest::qWait(50);
+        bool hecho = false;
+        QTimer::singleShot(0, qApp, [&hecho] { hecho = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hecho; }, testsupport::plazo(10000)));
     }
 
+    // An xdotool command, waited for until every key and click it made has reached the program.
     bool xdo(const QStringList& orden) {
         const QString xdotool = testsupport::herramienta(QStringLiteral("xdotool"));
         if (xdotool.isEmpty()) return false;
+        VigiaEntradaX vigia;
+        const EntradaX esperada = entradaDe(orden);
         QProcess x;
         x.start(xdotool, orden);
         const bool termino =
             QTest::qWaitFor([&] { return x.state() == QProcess::NotRunning; }, testsupport::plazo(30000));
         EXPECT_TRUE(termino && x.exitCode() == 0) << x.readAllStandardError().toStdString();
+        if (!termino || x.exitCode() != 0) return false;
+        const bool llego = QTest::qWaitFor(
+            [&] { return vigia.teclas >= esperada.teclas && vigia.abajo.isEmpty() && vigia.clics >= esperada.clics; },
+            testsupport::plazo(10000));
+        EXPECT_TRUE(llego) << orden.join(u' ').toStdString() << " never reached the program: " << vigia.teclas
+                           << " keys, " << vigia.clics << " clicks";
         espera();
-        return termino && x.exitCode() == 0;
+        return llego;
     }
 };
 

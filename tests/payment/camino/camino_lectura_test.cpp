@@ -2,6 +2,8 @@
 // one amount reader, codes never cut into another, and no line left at 0 silently dropped.
 #include "camino_fixture.h"
 
+#include "payment/consulta_falsa.h"
+
 #include "controls/codesearch/busquedacodigo.h"
 #include "payment/modelo/formulario_pago.h"
 
@@ -194,6 +196,72 @@ TEST_F(Lectura, TheAmountCellTakesOnlyKeysThatKeepAnAmount) {
         QTest::keyClick(caja, Qt::Key_Return);
         EXPECT_TRUE(caja->isHidden()) << p.texto;
     }
+}
+
+// A transfer's number typed key by key is digits up to what its column keeps beside the series: a
+// CBU's 22 digits are taken; a key past that room, or one that is no digit, is refused and told by
+// the cell's own messages, the room named. Past 15 digits each key used to be refused as no amount.
+TEST_F(Lectura, ANumberCellIsTypedAsDigitsUpToItsRoom) {
+    cargaOrdenContado();
+    ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("SANT")));
+    frm->BusquedaCodigo2()->hide();
+    const QString cbu = QStringLiteral("0110599520000001234567");
+    dialogos->clear();
+    EXPECT_TRUE(escribe(2, 2, 5, cbu));
+    EXPECT_EQ(avisos().join(u'|').toStdString(), "");
+    EXPECT_EQ(frm->MSFlexGrid2().TextMatrix(2, 5), cbu);
+
+    const QString numerico = QStringLiteral("Numero Comprobante: Se requiere un valor numerico");
+    const struct {
+        const char* serie;
+        int largo;
+    } series[] = {{"", 29}, {"Z", 28}};
+    for (const auto& s : series) {
+        SCOPED_TRACE(s.largo);
+        if (*s.serie) ASSERT_TRUE(escribe(2, 2, 4, QString::fromLatin1(s.serie)));
+        dialogos->clear();
+        EXPECT_TRUE(escribe(2, 2, 5, QString(30, u'7') + QStringLiteral("x")));
+        QStringList esperados;
+        for (int k = s.largo; k < 30; ++k)
+            esperados << QStringLiteral("Numero Comprobante: admite hasta %1 caracteres con la serie de la línea.")
+                             .arg(s.largo);
+        esperados << numerico;
+        EXPECT_EQ(avisos().join(u'|').toStdString(), esperados.join(u'|').toStdString());
+        EXPECT_EQ(frm->MSFlexGrid2().TextMatrix(2, 5), QString(s.largo, u'7'));
+    }
+}
+
+// A portfolio cheque ticked through F5 whose series and origin pass the column that keeps them is
+// refused in its cell as the typed number is: told, its line left empty, the box open on it. It
+// used to go on the line and stop only the save.
+TEST_F(Lectura, APortfolioChequeTheEntryCannotStoreIsRefusedThroughF5) {
+    pagostest::VentanaListaFalsa lista;
+    cargaOrdenContado();
+    gDB().gCnn.Execute(QStringLiteral("UPDATE MV_ASIENTOS SET CuentaOrigen = '1.1.04.1011' "
+                                      "WHERE NroComprobanteBancario = '0003-00077777'"));
+    frm->BusquedaCodigo2()->hide();
+    // The clerk starts typing the code and asks the lookup instead.
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+    irA(2, 2, 0);
+    QTest::keyClick(frm->grid2(), 'V');
+    QLineEdit* caja = frm->txtEdit2Box();
+    ASSERT_FALSE(caja->isHidden());
+    ASSERT_EQ(QApplication::focusWidget(), caja);
+    frm->BusquedaCodigo2()->hide();
+    dialogos->clear();
+    dialogos->answer(platform::mb::Yes);
+    pagostest::guion().elegir = pagostest::donde("NroComprobanteBancario", {QStringLiteral("0003-00077777")});
+    QTest::keyClick(caja, Qt::Key_F5);
+    QApplication::processEvents();
+    ASSERT_EQ(dialogos->calls().size(), 2u) << dialogos->calls().back().text.toStdString();
+    EXPECT_EQ(dialogos->calls().back().text.toStdString(),
+              "Cheque en cartera: la serie y la cuenta de origen (0003-1.1.04.1011) admiten hasta 15 caracteres y "
+              "no pueden grabarse.");
+    EXPECT_FALSE(caja->isHidden());
+    EXPECT_EQ(celdaActual(2), QStringLiteral("2,0"));
+    for (int col : {0, 2, 4, 5, 7, 14})
+        EXPECT_TRUE(frm->MSFlexGrid2().TextMatrix(2, col).trimmed().isEmpty()) << col;
 }
 
 // A means code longer than its box, typed into the code search and looked up with F5: refused

@@ -241,8 +241,9 @@ TEST_F(RechazosX, F5AfterAClickOnAGreyedBoxLooksNothingUpForIt) {
     dialogos->clear();
     ASSERT_TRUE(clicX(fecha));
     EXPECT_NE(frm->estado().mTextoActual, &frm->txtfields(5));
+    // F5 has reached the program and what it queued has run: a date asked would be recorded.
     ASSERT_TRUE(teclaX(QStringLiteral("F5"), Qt::Key_F5));
-    QTest::qWait(300);
+    espera();
     for (const auto& c : dialogos->calls())
         EXPECT_NE(c.kind, testsupport::RecordedDialog::Kind::DateDialog) << c.title.toStdString();
     EXPECT_EQ(fecha->text(), antes);

@@ -295,6 +295,32 @@ TEST_F(Consultas, MeansAccountsOrCheques) {
     EXPECT_TRUE(g.LineaVacia(4));
 }
 
+// A portfolio cheque whose series and origin pass the column that keeps them, ticked in the F5
+// list: refused in the cell as the typed number is, its line left empty, the cheque ticked before
+// it kept and the one after it not taken. It used to go on the line and be refused at the save.
+TEST_F(Consultas, APortfolioChequeTheEntryCannotStoreIsRefusedInTheCell) {
+    config("chequesxunegocio", "NO");
+    gDB().gCnn.Execute(QStringLiteral("UPDATE MV_ASIENTOS SET CuentaOrigen = '1.1.04.1011' "
+                                      "WHERE NroComprobanteBancario = '0003-00077777'"));
+    f.InicializaGrids();
+    enEditor(0);
+    dialogos->answer(mb::Yes);
+    guion().elegir =
+        donde("NroComprobanteBancario", {QStringLiteral("0001-00012345"), QStringLiteral("0003-00077777"),
+                                         QStringLiteral("0002-00054321")});
+    f.CmdConsultar();
+    ASSERT_EQ(dialogos->calls().size(), 2u);
+    EXPECT_EQ(dialogos->calls().back().text,
+              QStringLiteral("Cheque en cartera: la serie y la cuenta de origen (0003-1.1.04.1011) admiten hasta 15 "
+                             "caracteres y no pueden grabarse."));
+    EXPECT_EQ(dialogos->calls().back().icon(), mb::Critical);
+    EXPECT_EQ(lineas({2, 4, 5, 7, 14}).mid(0, 2).join(u'/').toStdString(), "1|0001|00012345|35000,00|1.1.04.101/||||");
+    EXPECT_EQ(f.teclas, (QStringList{"txtEdit2:40@1=VALT"}));
+    EXPECT_EQ(f.MSFlexGrid2().Row(), 2);
+    EXPECT_TRUE(f.txtEdit2().Visible());
+    EXPECT_TRUE(f.estado().mErrorValidacion);
+}
+
 TEST_F(Consultas, AMeansPickedOnACreditsLineGoesOnALineOfItsOwn) {
     config("chequesxunegocio", "NO");
     GrillaPago& g = f.MSFlexGrid2();

@@ -687,6 +687,36 @@ TEST_F(Medios, AmountSeriesClearingAndDates) {
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
+// A transfer's number is digits up to what its column keeps beside the series: a CBU's 22 digits
+// are taken (they used to be read as an amount of 15 figures at most and refused as no number),
+// and a figure that is no run of digits is refused.
+TEST_F(Medios, ANumberIsDigitsUpToItsColumnsRoom) {
+    const QString numerico = QStringLiteral("Numero Comprobante: Se requiere un valor numerico");
+    const auto largo = [](int n) {
+        return QStringLiteral("Numero Comprobante: admite hasta %1 caracteres con la serie de la línea.").arg(n);
+    };
+    const struct {
+        const char* serie;
+        QString numero;
+        QString mensaje;
+    } casos[] = {{"", QStringLiteral("0110599520000001234567"), {}},
+                 {"", QString(29, u'9'), {}},
+                 {"", QString(30, u'9'), largo(29)},
+                 {"Z", QString(28, u'1'), {}},
+                 {"Z", QString(29, u'1'), largo(28)},
+                 {"", QStringLiteral("12,5"), numerico},
+                 {"", QStringLiteral("-5"), numerico},
+                 {"", QStringLiteral("1.000"), numerico}};
+    pon(1, 0, "SANT");
+    for (const auto& c : casos) {
+        pon(1, 4, c.serie);
+        dialogos->clear();
+        celda(1, 5, c.numero);
+        EXPECT_EQ(f.estado().mErrorValidacion, !c.mensaje.isEmpty()) << c.serie << c.numero.toStdString();
+        if (!c.mensaje.isEmpty()) EXPECT_EQ(ultimo(), c.mensaje) << c.numero.toStdString();
+    }
+}
+
 // A means amount taken shows as the cell keeps amounts: the keypad's point as the decimal comma,
 // no grouping, the configured decimals.
 TEST_F(Medios, ATakenAmountShowsAsTheCellKeepsIt) {

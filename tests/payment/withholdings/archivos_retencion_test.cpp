@@ -129,7 +129,7 @@ TEST_F(ArchivoRetencionTest, LasLineasConCrSoloSeLeenEnTodosLosBloques) {
 // A rate that is no number is asked about naming the file, the line and the text, never taken as
 // 0; so is a UTF-16 file, which would otherwise read as a file without the supplier.
 TEST_F(ArchivoRetencionTest, UnaAlicuotaQueNoEsNumeroOUnArchivoUtf16SePreguntan) {
-    const QString ruta = archivo(QStringLiteral("ret5.txt"), QByteArray("a;b;c;20999999990;12\r\na;b;c;20123456786;3\0" "5\r\n", 47));
+    const QString ruta = archivo(QStringLiteral("ret5.txt"), QByteArrayLiteral("a;b;c;20999999990;12\r\na;b;c;20123456786;3\0" "5\r\n"));
     config(QStringLiteral("ARCH_RET_5"), ruta);
     dialogos->answer(platform::mb::Ignore);
     EXPECT_EQ(lee(), Currency{});

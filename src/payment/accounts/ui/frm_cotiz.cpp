@@ -168,6 +168,7 @@ void FrmCotiz::ObtieneTxtImporte() {
 void FrmCotiz::CargarCotizacionMoneda(int /*moneda*/) {}
 
 void FrmCotiz::CmdOK_Click() {
+    if (!cantidadSeGuarda()) return;
     ObtieneTxtImporte();
     const QString cotizacion = TxtCotiz->text().trimmed();
     if (!platform::IsNumeric(cotizacion)) {
@@ -188,9 +189,18 @@ void FrmCotiz::CmdOK_Click() {
     accept();
 }
 
+bool FrmCotiz::cantidadSeGuarda() {
+    const QString rechazo = ModMediosDePago::RechazoCantidad(TxtCantidad->text());
+    if (rechazo.isEmpty()) return true;
+    platform::MsgBox(rechazo, platform::mb::Critical, QStringLiteral("Aviso al operador"));
+    TxtCantidad->setFocus();
+    return false;
+}
+
 void FrmCotiz::reject() {
-    // Cancelar, Esc and the frame hand the quotation back too: one the line's entry could not store
-    // is refused as Aceptar refuses it, and the dialog stays for the clerk to mend it.
+    // Cancelar, Esc and the frame hand the quotation and the quantity back too: what the line's
+    // entry could not store is refused as Aceptar refuses it, and the dialog stays to mend it.
+    if (!cantidadSeGuarda()) return;
     const QString cotizacion = TxtCotiz->text().trimmed();
     if (platform::IsNumeric(cotizacion)) {
         if (const QString rechazo = ModMediosDePago::RechazoCotizacion(cotizacion); !rechazo.isEmpty()) {

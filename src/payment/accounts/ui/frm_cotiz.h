@@ -54,7 +54,8 @@ public:
     void mostrarModal() override;
 
 public slots:
-    // Every way out but Aceptar; a quotation the entry could not store keeps the dialog open.
+    // Every way out but Aceptar; a quotation or quantity the entry could not store keeps the
+    // dialog open.
     void reject() override;
 
 protected:
@@ -63,6 +64,8 @@ protected:
 
 private:
     void CmdOK_Click();
+    // False, told and the quantity given the focus, when it has more decimals than it is read with.
+    bool cantidadSeGuarda();
     void siguienteControl(QWidget* desde);
     void teclado(QLineEdit* caja, bool colores);
 

@@ -761,7 +761,22 @@ void FrmMvPagos::txtEdit2_KeyPress(int& KeyAscii) {
     // cell's check takes it pasted.
     std::optional<platform::Currency> resto;
     if (m_grid2->Col() == 7) resto = validacion::RestoAPagar(*this);
+    // The number is digits, as many as its column keeps beside the line's series: a key refused
+    // is told by the cell's own rule.
+    const bool numero = m_txtEdit2Caja->DataField().trimmed().compare(QLatin1String("MP_Comprobante"),
+                                                                      Qt::CaseInsensitive) == 0;
+    const int largo =
+        numero ? validacion::LargoNumeroComprobante(m_grid2->TextMatrix(m_grid2->Row(), 4)) : 0;
+    Dll_Texto::SetDigitos(m_txtEdit2, largo);
+    const int tecleada = KeyAscii;
     gTexto().ClsDatosOk(m_txtEdit2, KeyAscii, resto);
+    if (numero && tecleada >= 32 && KeyAscii == 0) {
+        const bool digito = tecleada >= '0' && tecleada <= '9';
+        platform::DialogService::instance().timedNotice(
+            digito ? validacion::MensajeNumeroLargo(largo) : validacion::MensajeNumeroNoNumerico(),
+            QStringLiteral("Aviso al Operador"), 2000);
+        return;
+    }
     // A code longer than the box is refused, never cut into another: the box starts again.
     const int maximo = m_txtEdit2Caja->MaxLength();
     const bool mascara =

@@ -249,4 +249,44 @@ TEST_F(FrmCotizTest, EveryWayOutRefusesAQuotationTheEntryCannotStore) {
         }
 }
 
+// The amount is made from the quantity read at four decimals: 3,33333 at 1015,75 showed 3385,83
+// and made 3385,80. Every way out that hands the quantity back refuses a fifth decimal, the
+// quantity box keeping the focus; 3,3333 then goes through.
+TEST_F(FrmCotizTest, EveryWayOutRefusesAQuantityWithAFifthDecimal) {
+    enum Salida { Aceptar, Cancelar, Marco, Esc };
+    for (Salida salida : {Aceptar, Cancelar, Marco, Esc}) {
+        cantidad.clear();
+        importe.clear();
+        pide([&](FrmCotiz& d) {
+            auto sale = [&] {
+                if (salida == Aceptar)
+                    d.CmdOK->click();
+                else if (salida == Cancelar)
+                    d.CmdCancelar->click();
+                else if (salida == Marco)
+                    d.close();
+                else
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            };
+            escribe(d.TxtCantidad, QStringLiteral("3,33333"));
+            escribe(d.TxtCotiz, QStringLiteral("1015,75"));
+            dialogos->clear();
+            sale();
+            ASSERT_EQ(dialogos->calls().size(), 1u) << salida;
+            EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("La cantidad admite hasta 4 decimales"));
+            EXPECT_EQ(dialogos->calls()[0].icon(), platform::mb::Critical);
+            EXPECT_TRUE(d.isVisible()) << salida;
+            EXPECT_EQ(QApplication::focusWidget(), d.TxtCantidad) << salida;
+            escribe(d.TxtCantidad, QStringLiteral("3,3333"));
+            QTest::keyClick(d.TxtCantidad, Qt::Key_Return);
+            dialogos->clear();
+            sale();
+            EXPECT_TRUE(dialogos->calls().empty()) << salida;
+            EXPECT_FALSE(d.isVisible()) << salida;
+        });
+        EXPECT_EQ(cantidad, QStringLiteral("3,3333")) << salida;
+        EXPECT_EQ(importe, QStringLiteral("3385,80")) << salida;
+    }
+}
+
 } // namespace
