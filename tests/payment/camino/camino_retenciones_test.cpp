@@ -929,7 +929,7 @@ TEST_F(CaminoRetenciones, ThreeDecimalsCashTakesWhatACardPassesBy) {
            "99.9994",
            "Caja en pesos 99,999 "},
           {"2.1.04.001",
-           {{0, QStringLiteral("VISA")}, {5, QStringLiteral("00012345")}, {7, QStringLiteral("1000,001")}},
+           {{0, QStringLiteral("VISA")}, {7, QStringLiteral("1000,001")}},
            "1000.001",
            "Cuotas 1\\.000,001 "}},
          nullptr,
