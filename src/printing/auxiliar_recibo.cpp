@@ -537,11 +537,13 @@ void AuxiliarRecibo::bloqueLinea(Fila& fila) {
         }
         if (igual(medio, QStringLiteral("DC")) && !esParte) {
             filaEfectivo(fila, info.descripcion);
-            // A transfer shows the bank and the number it went with.
-            if (!campo(l, "IdBanco").trimmed().isEmpty()) {
-                paso([&] { fila[5] = campo(l, "NROCOMPROBANTEBANCARIO"); });
-                filaBanco(fila);
-            }
+            // A transfer shows the number it went with, saved with or without a bank, and its
+            // bank when one was given.
+            paso([&] {
+                if (const QString numero = campo(l, "NROCOMPROBANTEBANCARIO"); !numero.trimmed().isEmpty())
+                    fila[5] = numero;
+            });
+            if (!campo(l, "IdBanco").trimmed().isEmpty()) filaBanco(fila);
             return;
         }
         // Not printed: the next line fills this row.

@@ -51,11 +51,11 @@ protected:
     }
 };
 
-// A Santander transfer with no bank, series Z and number 123456 keeps its series and number; a
-// Visa card line opens only its account and amount (Enter goes 0 to 7 and on to the next line),
-// so its bank 4, series V, number 987654321, due 20/01/2027 and clearing 5 are not typed, nor
-// looked up with F5. Both used to be shown and dropped by the save: the transfer's number needed
-// a bank, and nothing stores a card's cheque cells.
+// A Santander transfer with no bank, series Z and number 123456 keeps its series and number, in
+// the entry and on the printed order; a Visa card line opens only its account and amount (Enter
+// goes 0 to 7 and on to the next line), so its bank 4, series V, number 987654321, due 20/01/2027
+// and clearing 5 are not typed, nor looked up with F5. Both used to be shown and dropped by the
+// save: the transfer's number needed a bank, and nothing stores a card's cheque cells.
 TEST_F(ClasesMedio, ATransferAndACardSaveEveryCellTheyOpen) {
     ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("SANT")));
     EXPECT_EQ(celdaActual(2).toStdString(), "1,2");
@@ -96,8 +96,14 @@ TEST_F(ClasesMedio, ATransferAndACardSaveEveryCellTheyOpen) {
     ASSERT_TRUE(escribe(2, 2, 7, QStringLiteral("2000")));
     EXPECT_EQ(celdaActual(2).toStdString(), "3,0");
 
+    pulsa(QStringLiteral("IMPRESORA"));
     const QString id = cierraConCajaYGraba(3);
     EXPECT_EQ(lineaDe(id, "1.1.02.003"), "|Z-123456||0");
+    QString orden;
+    for (const QString& pdf : impresos)
+        if (const QString t = textoPdf(pdf); t.contains(QLatin1String("ORDEN DE PAGO"))) orden = t;
+    EXPECT_TRUE(orden.contains(QStringLiteral("Banco Santander transferencias Z-123456 1.000,00")))
+        << orden.toStdString();
     EXPECT_EQ(importeDe(id, "1.1.02.003"), importe("1000"));
     EXPECT_EQ(lineaDe(id, "2.1.04.001"), "|||");
     EXPECT_EQ(importeDe(id, "2.1.04.001"), importe("2000"));
