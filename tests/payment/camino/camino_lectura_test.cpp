@@ -218,7 +218,9 @@ TEST_F(Lectura, ANumberCellIsTypedAsDigitsUpToItsRoom) {
     } series[] = {{"", 29}, {"Z", 28}};
     for (const auto& s : series) {
         SCOPED_TRACE(s.largo);
-        if (*s.serie) ASSERT_TRUE(escribe(2, 2, 4, QString::fromLatin1(s.serie)));
+        if (*s.serie) {
+            ASSERT_TRUE(escribe(2, 2, 4, QString::fromLatin1(s.serie)));
+        }
         dialogos->clear();
         EXPECT_TRUE(escribe(2, 2, 5, QString(30, u'7') + QStringLiteral("x")));
         QStringList esperados;

@@ -713,7 +713,9 @@ TEST_F(Medios, ANumberIsDigitsUpToItsColumnsRoom) {
         dialogos->clear();
         celda(1, 5, c.numero);
         EXPECT_EQ(f.estado().mErrorValidacion, !c.mensaje.isEmpty()) << c.serie << c.numero.toStdString();
-        if (!c.mensaje.isEmpty()) EXPECT_EQ(ultimo(), c.mensaje) << c.numero.toStdString();
+        if (!c.mensaje.isEmpty()) {
+            EXPECT_EQ(ultimo(), c.mensaje) << c.numero.toStdString();
+        }
     }
 }
 
