@@ -780,6 +780,80 @@ TEST_F(CaminoRetenciones, TheGananciasBreakdownRoundsEachFigureOnce) {
                  "0,00"}});
 }
 
+// The demo's Ganancias rate file (code GA01) copied short, cut inside its last line's rate: the
+// clerk is asked naming the file, the line and its text, and Ignore takes the line as it stands
+// (0,3 %). A last line that only lacks its end, in a file whose lines carry no closing ";",
+// gives its whole rate with no question. Net 200.000,00 less the minimum of 67.170,00.
+TEST_F(CaminoRetenciones, ARateFileCutInItsLastLineIsAskedAboutBeforeItIsBelieved) {
+    const QString ruta = valor(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'ARCH_RET_GA01'"));
+    const QString real = platform::paths::fromWindowsPath(ruta.trimmed());
+    ASSERT_TRUE(QFile::exists(real)) << ruta.toStdString();
+    // The process's demo file is given back as it was, whatever the road did to it.
+    QFile original(real);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray demo = original.readAll();
+    original.close();
+    struct Devuelve {
+        QString archivo;
+        QByteArray bytes;
+        ~Devuelve() {
+            QFile f(archivo);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+        }
+    } devuelve{real, demo};
+
+    const QByteArray cortada = "2024;01;Ferreteria Industrial del Norte S.A.;30712345678;3";
+    const struct {
+        const char* caso;
+        const char* factura;
+        QByteArray contenido;
+        bool pregunta;
+        const char* alicuota;
+        const char* retenido;
+    } casos[] = {
+        {"cut inside \"35;\"", "00009821",
+         "2024;01;Comercial del Sur S.R.L.;20999999990;35;\r\n"
+         "2024;01;Distribuidora O'Higgins SRL;30709876543;35;\r\n" +
+             cortada,
+         true, "0,3%", "398,49"},
+        {"no line closes with \";\"", "00009822",
+         "2024;01;Comercial del Sur S.R.L.;20999999990;35\r\n"
+         "2024;01;Distribuidora O'Higgins SRL;30709876543;35\r\n" +
+             cortada + '5',
+         false, "3,5%", "4.649,05"},
+    };
+    codigos(kMaderera, "30-71234567-8", {QStringLiteral("GA01")});
+    for (const auto& c : casos)
+        comprobante(kMaderera, "FCC", c.factura, "A", "242000", "200000", "21");
+    abre();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        {
+            QFile f(real);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.contenido);
+        }
+        eligeProveedor(QLatin1String(kMaderera));
+        dialogos->clear();
+        if (c.pregunta) dialogos->answer(platform::mb::Ignore);
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QLatin1String(c.factura)));
+        QStringList preguntas;
+        for (const auto& d : dialogos->calls())
+            if (d.title.contains(QStringLiteral("alicuotaRetencion"))) preguntas << d.text;
+        if (c.pregunta) {
+            ASSERT_EQ(preguntas.size(), 1) << juntos(dialogos->texts()).toStdString();
+            for (const QString& dice :
+                 {QStringLiteral("la línea 3 del archivo ") + ruta.trimmed(), QString::fromLatin1(cortada)})
+                EXPECT_TRUE(preguntas[0].contains(dice)) << preguntas[0].toStdString();
+        } else {
+            EXPECT_EQ(preguntas.join(u'|').toStdString(), "");
+        }
+        EXPECT_EQ(frm->lblTotRet(3)->text().trimmed(), QStringLiteral("132.830,00"));
+        EXPECT_EQ(frm->lblTotRet(4)->text().trimmed(), QLatin1String(c.alicuota));
+        EXPECT_EQ(total(TotalPago::RetGan), QLatin1String(c.retenido));
+    }
+}
+
 // At three decimals every row is written with three: 33,833 at 3 % is 1,014 99, withheld 1,015.
 TEST_F(CaminoRetenciones, TheGananciasBreakdownAtThreeDecimals) {
     alta << QStringLiteral("INSERT INTO V_TA_RETENCIONES (IDRETENCION, DESCRIPCION, Tipo, MINIMONOIMPONIBLE, "
