@@ -149,17 +149,15 @@ const ClaseMedio& GrabacionPago::claseMedio(const QString& codigo) {
     QString descripcion, cuenta;
     paso([&] { c.efectivo = ast::EsCuentaEfectivoORetencion(codigo, descripcion, QString()); });
     if (!c.efectivo) paso([&] { c.dc = ast::EsCuentaMedioDC(codigo, cuenta, QString(), descripcion); });
-    bool deCheques = false;
     if (!c.efectivo && !c.dc)
         paso([&] {
-            deCheques = ModMediosDePago::EsCuentaCheque(codigo, descripcion, QString());
-            c.cheque = deCheques || ast::EsCuentaBancoCheque(codigo, cuenta, QString(), descripcion) ||
+            c.cheque = ModMediosDePago::EsCuentaCheque(codigo, descripcion, QString()) ||
+                       ast::EsCuentaBancoCheque(codigo, cuenta, QString(), descripcion) ||
                        ast::EsCuentaMedioDB(codigo, cuenta, QString(), descripcion);
         });
     if (!codigo.isEmpty()) paso([&] { c.cuenta = cuentaDelCodigo(codigo); });
     if (c.cheque)
         paso([&] { c.chPropio = ast::EsCuentaBancoCheque(codigo, c.propia, QString(), descripcion); });
-    c.cartera = deCheques && !c.chPropio;
     return *m_clasesMedio.insert(codigo, c);
 }
 

@@ -75,7 +75,6 @@ struct DatosAsiento {
 struct ClaseMedio {
     bool efectivo = false, dc = false, cheque = false;
     bool chPropio = false;
-    bool cartera = false; // a cheque received from others, taken from the portfolio
     QString propia; // the own bank account of a cheque
     QString cuenta; // the account whose optional code it is
 };
